@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Tests of the Windows cross build under Wine: the unit tests, then fmhost.exe with real
+# calls over a temporary folder seen as drive T:, pictures, and FTP against a server on
+# 127.0.0.1.  Wine runs in a prefix of its own in a temporary folder, headless.
+#   scripts/test-windows.sh BUILD_DIR
+set -uo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build-win-tests}
+BIN=$(cd "$BUILD/bin" && pwd)
+SRC=$(pwd)
+
+WORK=$(mktemp -d /tmp/velmora-win-XXXXXX)
+export WINEPREFIX="$WORK/prefix"
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts; no display is needed for these calls.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+FTP_PID=""
+
+cleanup() {
+  [ -n "$FTP_PID" ] && kill "$FTP_PID" 2>/dev/null
+  wineserver -k 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+# expect NAME EXPECTED ACTUAL: the whole answer line.
+expect() {
+  if [ "$2" == "$3" ]; then echo "ok   $1"; else fail "$1: expected [$2], got [$3]"; fi
+}
+# expect_has NAME PART ACTUAL: a part of the answer line.
+expect_has() {
+  if [[ "$3" == *"$2"* ]]; then echo "ok   $1"; else fail "$1: [$2] not in [$3]"; fi
+}
+# One call through fmhost.exe; its one answer line.
+call() {
+  (cd "$BIN" && wine fmhost.exe "$@" 2>/dev/null) | tr -d '\r'
+}
+
+echo "== Wine prefix"
+wineboot -i >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
+mkdir -p "$WORK/drive"
+ln -s "$WORK/drive" "$WINEPREFIX/dosdevices/t:"
+# The running Wine server learns of new drives only when it starts again.
+wineserver -k
+wineserver -w
+
+echo "== unit tests"
+# Wine's JPEG encoder ignores the quality it is given (the system's own honours it), so
+# the one test that compares file sizes across qualities is left to Windows itself.
+WINE_GAPS="Encoders.JpegStaysCloseAndKeepsDensityAndQualityCounts"
+(cd "$BIN" && wine unit_tests.exe --gtest_brief=1 --gtest_filter="-$WINE_GAPS" 2>&1) |
+  tr -d '\r' | tail -n 30
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "unit tests"
+
+echo "== module and host"
+version=$(sed -n 's/^project(Velmora2 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+expect "version from the VERSIONINFO resource" "VERSION=${version//./, }" \
+  "$(call VeUtl_Version '')"
+expect "rectangle arithmetic" "50,50,110,110" \
+  "$(call VeUtl_CalcRect 'RECT=0,0,100,100 INTERSECT=50,50,200,200 OFFSET=10,10')"
+exports=$(x86_64-w64-mingw32-objdump -p "$BIN/VELMORA2.fmx" | grep -cE '^\s+\[ *[0-9]+\] [A-Za-z_]')
+expect "the module exports one entry" "1" "$exports"
+expect_has "that entry is FMExternCallProc" "FMExternCallProc" \
+  "$(x86_64-w64-mingw32-objdump -p "$BIN/VELMORA2.fmx" | grep -E '^\s+\[ *[0-9]+\] ')"
+
+echo "== files on drive T:"
+D="$WORK/drive"
+printf 'hello\n' > "$D/a.txt"
+mkdir "$D/sub"
+touch -d '2020-05-06 07:08:09' "$D/a.txt"
+answer=$(call VeUtl_FileInfo 'PATH=T:\\a.txt EXTRA')
+expect_has "FileInfo name, kind and size" "NAME='a.txt' KIND=file SIZE=6" "$answer"
+expect_has "FileInfo place" "LOCATION='T:\\\\' PATH='T:\\\\a.txt'" "$answer"
+expect_has "FileInfo modification date" "MODIFIEDDATE=2020.5.6" "$answer"
+expect "FolderItemCount" "2" "$(call VeUtl_FolderItemCount 'PATH=T:\\')"
+expect "CopyFile into a folder" "" "$(call VeUtl_CopyFile 'SRC=T:\\a.txt DEST=T:\\sub')"
+cmp -s "$D/a.txt" "$D/sub/a.txt" || fail "the copy's bytes differ"
+[ "$D/a.txt" -nt "$D/sub/a.txt" ] || [ "$D/a.txt" -ot "$D/sub/a.txt" ] &&
+  fail "the copy's modification time was not kept"
+expect_has "CopyFile never overwrites" "ERROR=" "$(call VeUtl_CopyFile 'SRC=T:\\a.txt DEST=T:\\sub')"
+expect "NewFolder" "" "$(call VeUtl_NewFolder 'PATH=T:\\made')"
+[ -d "$D/made" ] || fail "the new folder is missing"
+expect "MoveFile" "" "$(call VeUtl_MoveFile 'SRC=T:\\made DEST=T:\\sub')"
+[ -d "$D/sub/made" ] && [ ! -e "$D/made" ] || fail "the folder did not move"
+expect "DeleteFile" "" "$(call VeUtl_DeleteFile 'PATH=T:\\sub\\a.txt')"
+[ ! -e "$D/sub/a.txt" ] || fail "the file was not deleted"
+expect_has "a missing file" "ERROR=-43" "$(call VeUtl_FileInfo 'PATH=T:\\none.txt')"
+volumes=$(call VeUtl_VolumeCount '')
+[ "$volumes" -ge 2 ] 2>/dev/null || fail "VolumeCount answered [$volumes]"
+
+echo "== pictures"
+P="$D/pictures"
+mkdir -p "$P"
+python3 tests/data/image/make_pictures.py "$P" >/dev/null
+cp tests/data/exif/nikon-d2h-intel.jpg "$P/"
+expect "ImageInfo of a JPEG" "WIDTH=640 HEIGHT=480 DEPTH=24 RESOLUTION=72" \
+  "$(call VeImg_ImageInfo 'PATH=T:\\pictures\\photo.jpg')"
+expect "ImageInfo of a grey PNG" "WIDTH=21 HEIGHT=12 DEPTH=40 RESOLUTION=72" \
+  "$(call VeImg_ImageInfo 'PATH=T:\\pictures\\grey.png')"
+expect_has "ImageInfo of a TIFF page" "WIDTH=" \
+  "$(call VeImg_ImageInfo 'PATH=T:\\pictures\\pages.tif PAGE=2')"
+expect_has "ExifInfo" "Make='NIKON CORPORATION,' Model='NIKON D2H,'" \
+  "$(call VeImg_ExifInfo 'PATH=T:\\pictures\\nikon-d2h-intel.jpg')"
+expect "SaveImage to PNG" "" \
+  "$(call VeImg_SaveImage 'SRC=T:\\pictures\\photo.jpg DEST=T:\\pictures\\half.png EXTENSION=png WIDTH=50% HEIGHT=50%')"
+expect "the saved PNG read back" "WIDTH=320 HEIGHT=240 DEPTH=24 RESOLUTION=72" \
+  "$(call VeImg_ImageInfo 'PATH=T:\\pictures\\half.png')"
+expect "SaveImage to JPEG" "" \
+  "$(call VeImg_SaveImage 'SRC=T:\\pictures\\photo.jpg DEST=T:\\pictures\\small.jpg EXTENSION=jpg WIDTH=100 HEIGHT=75 QUALITY=80')"
+expect "the saved JPEG read back" "WIDTH=100 HEIGHT=75 DEPTH=24 RESOLUTION=72" \
+  "$(call VeImg_ImageInfo 'PATH=T:\\pictures\\small.jpg')"
+(cd "$BIN" && wine fmhost.exe --save-clipboard 'T:\thumb.png' VeImg_PreviewImage \
+  'SRC=T:\\pictures\\photo.jpg WIDTH=200 HEIGHT=200' >/dev/null 2>&1)
+head -c 8 "$D/thumb.png" 2>/dev/null | grep -q PNG || fail "PreviewImage saved no PNG"
+(cd "$BIN" && wine fmhost.exe --window-size 64x48 --save-window 'T:\window.png' VeImg_DrawImage \
+  'PATH=T:\\pictures\\photo.jpg RECT=0,0,64,48 DISPLAYMODE=ScaleToFit' >/dev/null 2>&1)
+head -c 8 "$D/window.png" 2>/dev/null | grep -q PNG || fail "DrawImage's window saved no PNG"
+
+echo "== FTP"
+mkdir -p "$WORK/ftp/pub"
+printf 'quarterly\n' > "$WORK/ftp/pub/q3.txt"
+python3 -u tests/ftp/server.py --root "$WORK/ftp" --user alice:secret > "$WORK/ftp.out" 2>/dev/null &
+FTP_PID=$!
+for _ in $(seq 100); do grep -q '^PORT' "$WORK/ftp.out" 2>/dev/null && break; sleep 0.1; done
+PORT=$(sed -n 's/^PORT //p' "$WORK/ftp.out")
+if [ -z "$PORT" ]; then
+  fail "the FTP server did not start"
+else
+  printf 'notes\n' > "$D/notes.txt"
+  expect "UploadFile" "" \
+    "$(call VeUtl_UploadFile "URL=ftp://alice:secret@127.0.0.1:$PORT/pub/ SRC=T:\\\\notes.txt TIMEOUT=20")"
+  cmp -s "$D/notes.txt" "$WORK/ftp/pub/notes.txt" || fail "the uploaded bytes differ"
+  expect "DownloadFile" "" \
+    "$(call VeUtl_DownloadFile "URL=ftp://alice:secret@127.0.0.1:$PORT/pub/q3.txt DEST=T:\\\\ TIMEOUT=20")"
+  cmp -s "$WORK/ftp/pub/q3.txt" "$D/q3.txt" || fail "the downloaded bytes differ"
+  expect_has "DownloadFile never overwrites" "ERROR=-80" \
+    "$(call VeUtl_DownloadFile "URL=ftp://alice:secret@127.0.0.1:$PORT/pub/q3.txt DEST=T:\\\\ TIMEOUT=20")"
+  expect_has "a wrong password" "ERROR=-12014" \
+    "$(call VeUtl_UploadFile "URL=ftp://alice:wrong@127.0.0.1:$PORT/pub/ SRC=T:\\\\notes.txt TIMEOUT=20")"
+fi
+
+echo
+if [ "$failures" -ne 0 ]; then
+  echo "$failures Windows check(s) failed"
+  exit 1
+fi
+echo "All Windows checks passed"
