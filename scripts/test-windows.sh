@@ -28,10 +28,12 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 FTP_PID=""
+TRICKLE_PID=""
 XVFB_PID=""
 
 cleanup() {
   [ -n "$FTP_PID" ] && kill "$FTP_PID" 2>/dev/null
+  [ -n "$TRICKLE_PID" ] && kill "$TRICKLE_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   wineserver -k 2>/dev/null
   rm -rf "$WORK"
@@ -54,6 +56,12 @@ expect_has() {
 # One call through fmhost.exe; its one answer line.
 call() {
   (cd "$BIN" && "$WINE" fmhost.exe "$@" 2>/dev/null) | tr -d '\r'
+}
+# call_within SECONDS ...: a call that must end by itself; killed after SECONDS.
+call_within() {
+  local seconds=$1
+  shift
+  (cd "$BIN" && timeout -k 5 "$seconds" "$WINE" fmhost.exe "$@" 2>/dev/null) | tr -d '\r'
 }
 
 echo "== Wine prefix"
@@ -381,6 +389,27 @@ else
     "$(call VeUtl_DownloadFile "URL=ftp://alice:secret@127.0.0.1:$PORT/pub/q3.txt DEST=T:\\\\ TIMEOUT=20")"
   expect_has "a wrong password" "ERROR=-12014" \
     "$(call VeUtl_UploadFile "URL=ftp://alice:wrong@127.0.0.1:$PORT/pub/ SRC=T:\\\\notes.txt TIMEOUT=20")"
+  # The server sends half of the file, then closes the data connection and answers 426.
+  head -c 2000000 /dev/urandom > "$WORK/ftp/pub/drop-video.bin"
+  expect_has "a download the server cuts off" "ERROR=-12030" \
+    "$(call_within 60 VeUtl_DownloadFile "URL=ftp://alice:secret@127.0.0.1:$PORT/pub/drop-video.bin DEST=T:\\\\ TIMEOUT=20")"
+  [ -e "$D/drop-video.bin" ] && fail "a download the server cut off left a file"
+fi
+
+# One byte every 0.7 s on the data connection: only a time-out that bounds every stall
+# ends the download, with the time-out code and no file.
+/usr/bin/python3 -u tests/ftp/trickle_server.py --trickle data > "$WORK/trickle.out" 2>/dev/null &
+TRICKLE_PID=$!
+for _ in $(seq 100); do grep -q '^PORT' "$WORK/trickle.out" 2>/dev/null && break; sleep 0.1; done
+TRICKLE_PORT=$(sed -n 's/^PORT //p' "$WORK/trickle.out")
+if [ -z "$TRICKLE_PORT" ]; then
+  fail "the trickling FTP server did not start"
+else
+  for mode in PASSIVE ACTIVE; do
+    expect_has "a server dripping bytes times out ($mode)" "ERROR=-12002" \
+      "$(call_within 60 VeUtl_DownloadFile "URL=ftp://u:p@127.0.0.1:$TRICKLE_PORT/a.bin DEST=T:\\\\drip.bin TIMEOUT=2 MODE=$mode")"
+    [ -e "$D/drip.bin" ] && fail "a dripping download left a file ($mode)"
+  done
 fi
 
 echo
